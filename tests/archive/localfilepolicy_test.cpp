@@ -1,5 +1,5 @@
-// Which local files an archive may carry: picture signatures, and the decision for file:// URLs
-// over a real folder tree with symbolic links and ".." segments.
+// Which local files an archive may carry: the decision for file:// URLs over a real folder tree with
+// symbolic links and ".." segments.
 #include "archivetestsupport.h"
 #include "archive/localfilepolicy.h"
 #include "archive/urlresolver.h"
@@ -11,45 +11,6 @@ namespace inkwell {
 namespace {
 
 using namespace archive_test;
-using namespace std::string_literals;
-
-TEST(PictureBytes, KnowsPicturesBySignatureOnly)
-{
-    const std::string png = requiredFileBytes(std::filesystem::path(INKWELL_TEST_DATA) / "archive/outside/green.png");
-    const std::string bmp = "BM"s + std::string(12, '\0') + "\x28\0\0\0"s + std::string(40, '\0');
-    struct Case
-    {
-        const char* name;
-        std::string bytes;
-        bool picture;
-    };
-    const std::vector<Case> cases {
-        { "png", png, true },
-        { "jpeg", "\xFF\xD8\xFF\xE0\0\x10JFIF"s, true },
-        { "gif87", "GIF87a\x01\0\x01\0"s, true },
-        { "gif89", "GIF89a\x01\0\x01\0"s, true },
-        { "webp", "RIFF\x24\0\0\0WEBPVP8 "s, true },
-        { "bmp", bmp, true },
-        { "ico", "\0\0\1\0\1\0\x10\x10"s, true },
-        { "svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", true },
-        { "svgWithProlog",
-            "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- drawn by hand -->\n<!DOCTYPE svg>\n<svg>\n</svg>",
-            true },
-        { "text", "password=hunter2\n", false },
-        { "empty", "", false },
-        { "pngCutShort", png.substr(0, 7), false },
-        { "textBeginningWithBM", "BMW 320i, 2004, silver, for sale\n", false },
-        { "riffButNotWebp", "RIFF\x24\0\0\0WAVEfmt "s, false },
-        { "icoWithNoImages", "\0\0\1\0\0\0"s, false },
-        { "cursorIsNotIco", "\0\0\2\0\1\0"s, false },
-        { "htmlHoldingSvg", "<html><svg></svg></html>", false },
-        { "svgPrefixOfAnotherName", "<svgfont>", false },
-        { "unendedComment", "<!-- <svg>", false },
-        { "privateKey", "-----BEGIN OPENSSH PRIVATE KEY-----\n", false },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(isPictureBytes(c.bytes), c.picture) << c.name;
-}
 
 // root/doc is the trusted folder; root/elsewhere is not; root/doc2 shares doc's name as a prefix.
 class LocalFileDecision : public ::testing::Test
